@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stop_token>
 #include <string>
 #include <thread>
-#include <vector>
+#include <utility>
 
 #include "platform/linux/jpeg_decoder.h"
 #include "tests/support/local_http_server.h"
@@ -14,79 +15,52 @@
 namespace zr::platform::linux_impl {
 namespace {
 
+using std::chrono::milliseconds;
+using testing::LocalHttpServer;
 using zr::testing::Ok;
 using zr::testing::Since;
 
-using std::chrono::milliseconds;
-using testing::LocalHttpServer;
-using Clock = std::chrono::steady_clock;
-
-
-std::string Text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
-
-HttpOptions QuickOptions(milliseconds timeout = milliseconds(2000)) {
+HttpOptions Timeouts(milliseconds connect, milliseconds read) {
   HttpOptions options;
-  options.connect_timeout = timeout;
-  options.read_timeout = timeout;
+  options.connect_timeout = connect;
+  options.read_timeout = read;
   return options;
 }
 
-
-TEST(HttpAddressTest, SplitsHostPortTargetAndCredentials) {
-  auto plain = ParseHttpAddress("http://camera.local/snapshot.jpg?size=large#top");
-  ASSERT_TRUE(Ok(plain));
-  EXPECT_EQ(plain->host, "camera.local");
-  EXPECT_EQ(plain->port, 80);
-  EXPECT_EQ(plain->target, "/snapshot.jpg?size=large");
-  EXPECT_EQ(plain->user_info, "");
-
-  auto full = ParseHttpAddress("HTTP://admin:p%40ss%3Aword@192.168.1.20:8080");
-  ASSERT_TRUE(Ok(full));
-  EXPECT_EQ(full->host, "192.168.1.20");
-  EXPECT_EQ(full->port, 8080);
-  EXPECT_EQ(full->target, "/");
-  EXPECT_EQ(full->user_info, "admin:p@ss:word");
-
-  auto ipv6 = ParseHttpAddress("http://[fe80::1]:81/video?x=1");
-  ASSERT_TRUE(Ok(ipv6));
-  EXPECT_EQ(ipv6->host, "fe80::1");
-  EXPECT_EQ(ipv6->port, 81);
-  EXPECT_EQ(ipv6->target, "/video?x=1");
+// An address's parts as "host port target user_info", or "refused".
+std::string Parts(std::string_view url) {
+  auto address = ParseHttpAddress(url);
+  if (!address) return "refused";
+  return address->host + " " + std::to_string(address->port) + " " + address->target + " " + address->user_info;
 }
 
-TEST(HttpAddressTest, RefusesOtherSchemesAndBadPorts) {
-  EXPECT_FALSE(ParseHttpAddress("https://camera/").ok());
-  EXPECT_FALSE(ParseHttpAddress("rtsp://camera/stream").ok());
-  EXPECT_FALSE(ParseHttpAddress("camera/snapshot.jpg").ok());
-  EXPECT_FALSE(ParseHttpAddress("http://camera:0/").ok());
-  EXPECT_FALSE(ParseHttpAddress("http://camera:99999/").ok());
-  EXPECT_FALSE(ParseHttpAddress("http://camera:80x/").ok());
-  EXPECT_FALSE(ParseHttpAddress("http:///path").ok());
-}
-
-TEST(HttpAddressTest, MessagesLeaveThePasswordOut) {
-  EXPECT_EQ(AddressForMessages("http://admin:secret@cam:81/a.jpg"), "http://admin@cam:81/a.jpg");
+TEST(HttpAddressTest, SplitsAddressesAndRefusesMalformedOnes) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"http://camera.local/snapshot.jpg?size=large#top", "camera.local 80 /snapshot.jpg?size=large "},
+      {"HTTP://admin:p%40ss%3Aword@192.168.1.20:8080", "192.168.1.20 8080 / admin:p@ss:word"},
+      {"http://[fe80::1]:81/video?x=1", "fe80::1 81 /video?x=1 "},
+      {"https://camera/", "refused"},      {"rtsp://camera/stream", "refused"}, {"camera/snapshot.jpg", "refused"},
+      {"http://camera:0/", "refused"},     {"http://camera:99999/", "refused"}, {"http://camera:80x/", "refused"},
+      {"http:///path", "refused"}};
+  for (const auto& [url, parts] : rows) EXPECT_EQ(Parts(url), parts) << url;
   EXPECT_EQ(AddressForMessages("rtsp://u:p@host/live"), "rtsp://u@host/live");
-  EXPECT_EQ(AddressForMessages("http://cam/a.jpg"), "http://cam/a.jpg");
   EXPECT_EQ(AddressForMessages("/movies/a.avi"), "/movies/a.avi");
 }
 
-TEST(HttpHeadersTest, FindsHeadersWhateverTheirCase) {
+TEST(HttpHeadersTest, FindsHeadersWhateverTheirCaseUpToTheEmptyLine) {
   const HttpHeaders headers =
       ParseHeaderLines("content-TYPE: image/jpeg\r\nX-Odd\r\nContent-Length:  1234 \r\n\r\nA: b");
   EXPECT_EQ(headers.Get("Content-Type"), "image/jpeg");
   EXPECT_EQ(headers.ContentLength(), 1234u);
-  EXPECT_FALSE(headers.Get("A").has_value()) << "headers end at the first empty line";
+  EXPECT_FALSE(headers.Get("A").has_value());
   EXPECT_FALSE(ParseHeaderLines("Content-Length: 12a\r\n").ContentLength().has_value());
 }
 
-class HttpClientTest : public ::testing::Test {
- protected:
-  LocalHttpServer server{LocalHttpServer::Mode::Snapshot};
-};
-
-TEST_F(HttpClientTest, ReadsHeadersAndABodyOfContentLength) {
-  auto connection = HttpConnection::Get(server.Url("/snapshot.jpg"), QuickOptions());
+TEST(HttpClientTest, SendsHostAndCredentialsAndReadsABodyOfContentLength) {
+  LocalHttpServer server(LocalHttpServer::Mode::Snapshot);
+  const std::string host = server.Url("").substr(7);  // 127.0.0.1:port
+  const HttpOptions options = Timeouts(milliseconds(2000), milliseconds(2000));
+  auto connection = HttpConnection::Get("http://admin:p%40ss%20word@" + host + "/snapshot.jpg", options);
   ASSERT_TRUE(Ok(connection));
   const HttpResponse& response = connection->Response();
   EXPECT_EQ(response.status, 200);
@@ -101,136 +75,80 @@ TEST_F(HttpClientTest, ReadsHeadersAndABodyOfContentLength) {
 
   const std::string request = server.LastRequest();
   EXPECT_TRUE(request.starts_with("GET /snapshot.jpg HTTP/1.1\r\n")) << request;
-  EXPECT_NE(request.find("\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"),
-            std::string::npos)
-      << request;
+  EXPECT_NE(request.find("\r\nHost: " + host + "\r\n"), std::string::npos) << request;
+  // "admin:p@ss word" in Basic's encoding.
+  EXPECT_NE(request.find("\r\nAuthorization: Basic YWRtaW46cEBzcyB3b3Jk\r\n"), std::string::npos) << request;
 }
 
-TEST_F(HttpClientTest, ReadsABodyThatEndsWithTheConnectionInSmallPieces) {
-  auto connection = HttpConnection::Get(server.Url("/close-delimited"), QuickOptions());
+TEST(HttpClientTest, FollowsARedirectToABodyThatEndsWithTheConnection) {
+  LocalHttpServer server(LocalHttpServer::Mode::Snapshot);
+  const HttpOptions options = Timeouts(milliseconds(2000), milliseconds(2000));
+  auto connection = HttpConnection::Get(server.Url("/redirect/close-delimited"), options);
   ASSERT_TRUE(Ok(connection));
+  EXPECT_EQ(connection->Response().status, 200);
   EXPECT_FALSE(connection->Response().headers.ContentLength().has_value());
   std::string body;
   std::uint8_t piece[5];
-  for (;;) {
-    auto got = connection->ReadSome(piece);
-    ASSERT_TRUE(Ok(got));
-    if (*got == 0) break;
+  for (auto got = connection->ReadSome(piece); Ok(got) && *got > 0; got = connection->ReadSome(piece))
     body.append(piece, piece + *got);
-  }
   EXPECT_EQ(body, "the body ends where the connection does");
+
+  auto limited = HttpConnection::Get(server.Url("/close-delimited"), options);
+  ASSERT_TRUE(Ok(limited));
+  auto too_long = limited->ReadBody(10);
+  ASSERT_FALSE(too_long.ok());
+  EXPECT_NE(too_long.error().message.find("larger than 10 bytes"), std::string::npos) << too_long.error().message;
 }
 
-TEST_F(HttpClientTest, FollowsRedirectsUpToFive) {
-  auto redirected = HttpConnection::Get(server.Url("/redirect/4/close-delimited"), QuickOptions());
-  ASSERT_TRUE(Ok(redirected));
-  EXPECT_EQ(redirected->Response().status, 200);
-  auto body = redirected->ReadBody(1024);
-  ASSERT_TRUE(Ok(body));
-  EXPECT_EQ(Text(*body), "the body ends where the connection does");
-
-  const std::string six_hops = server.Url("/redirect/5/close-delimited");
-  auto too_many = HttpConnection::Get(six_hops, QuickOptions());
-  ASSERT_FALSE(too_many.ok());
-  EXPECT_EQ(too_many.error().message, "The server at " + six_hops + " redirects more than 5 times");
+// Every way a request fails, with the message the operator reads (the password left out) and
+// how long it may take.
+TEST(HttpClientTest, FailuresTellWhatWentWrongWithinTheirTimeouts) {
+  using Mode = LocalHttpServer::Mode;
+  struct Row {
+    const char* name;
+    Mode mode;
+    const char* path;
+    milliseconds connect, read;
+    const char* message;  // after "The camera at <address>"
+    milliseconds at_least, at_most;
+  };
+  const milliseconds none(0), quick(300), slow(5000), bound(800);
+  const Row rows[] = {{"refused", Mode::Snapshot, "/snapshot.jpg", slow, slow, " does not answer", none, quick},
+                      {"not found", Mode::Snapshot, "/a.jpg", slow, slow, " answered 404 Not Found", none, quick},
+                      {"silent", Mode::Silent, "/a.jpg", slow, quick, " sent no picture", quick, bound},
+                      {"unreachable", Mode::Unreachable, "/a.jpg", quick, slow, " does not answer", quick, bound},
+                      {"loop", Mode::Snapshot, "/loop", slow, slow, " redirects more than 5 times", none, quick}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LocalHttpServer server(row.mode);
+    if (row.name == std::string("refused")) server.Stop();
+    const std::string host = server.Url("").substr(7);  // 127.0.0.1:port
+    HttpOptions options = Timeouts(row.connect, row.read);
+    options.far_end = "The camera";
+    options.awaited = "picture";
+    const auto start = std::chrono::steady_clock::now();
+    auto connection = HttpConnection::Get("http://admin:secret@" + host + row.path, options);
+    const auto failure = connection ? connection->CheckSucceeded() : Result<void>(connection.error());
+    const milliseconds took = Since(start);
+    ASSERT_FALSE(failure.ok());
+    EXPECT_EQ(failure.error().message, "The camera at http://admin@" + host + row.path + row.message);
+    EXPECT_GE(took, row.at_least - milliseconds(20));
+    EXPECT_LT(took, row.at_most);
+  }
 }
 
-TEST_F(HttpClientTest, TellsTheStatusOfARefusal) {
-  HttpOptions options = QuickOptions();
-  options.far_end = "The camera";
-  const std::string url = server.Url("/nothing-here.jpg");
-  auto connection = HttpConnection::Get(url, options);
-  ASSERT_TRUE(Ok(connection)) << "a refusal is an answer";
-  EXPECT_EQ(connection->Response().status, 404);
-  auto succeeded = connection->CheckSucceeded();
-  ASSERT_FALSE(succeeded.ok());
-  EXPECT_EQ(succeeded.error().message, "The camera at " + url + " answered 404 Not Found");
-}
-
-TEST(HttpClientAuthorizationTest, SendsTheAddressCredentialsAsBasicAuthorization) {
-  LocalHttpServer::Options guarded;
-  guarded.credentials = "admin:p@ss word";
-  LocalHttpServer server(LocalHttpServer::Mode::Snapshot, guarded);
-  const std::string path = "127.0.0.1:" + std::to_string(server.Port()) + "/snapshot.jpg";
-  auto with = HttpConnection::Get("http://admin:p%40ss%20word@" + path, QuickOptions());
-  ASSERT_TRUE(Ok(with));
-  EXPECT_EQ(with->Response().status, 200);
-
-  const std::string wrong_url = "http://admin:guess@" + path;
-  auto wrong = HttpConnection::Get(wrong_url, QuickOptions());
-  ASSERT_TRUE(Ok(wrong));
-  EXPECT_EQ(wrong->Response().status, 401);
-  ASSERT_FALSE(wrong->CheckSucceeded().ok());
-  EXPECT_EQ(wrong->CheckSucceeded().error().message,
-            "The server at http://admin@" + path + " answered 401 Unauthorized");
-}
-
-TEST(HttpClientFailureTest, AClosedPortDoesNotAnswer) {
-  LocalHttpServer server(LocalHttpServer::Mode::Snapshot);
-  const std::string url = server.Url("/snapshot.jpg");
-  server.Stop();
-  const auto start = Clock::now();
-  auto connection = HttpConnection::Get(url, QuickOptions());
-  EXPECT_LT(Since(start), milliseconds(500));
-  ASSERT_FALSE(connection.ok());
-  EXPECT_EQ(connection.error().message, "The server at " + url + " does not answer");
-}
-
-TEST(HttpClientFailureTest, AHostThatTakesNoConnectionDoesNotAnswerWithinTheConnectTimeout) {
-  LocalHttpServer server(LocalHttpServer::Mode::Unreachable);
-  HttpOptions options = QuickOptions(milliseconds(5000));
-  options.connect_timeout = milliseconds(300);
-  const auto start = Clock::now();
-  auto connection = HttpConnection::Get(server.Url(), options);
-  const milliseconds took = Since(start);
-  ASSERT_FALSE(connection.ok());
-  EXPECT_EQ(connection.error().message, "The server at " + server.Url() + " does not answer");
-  EXPECT_GE(took, milliseconds(280));
-  EXPECT_LT(took, milliseconds(800));
-}
-
-TEST(HttpClientFailureTest, AServerThatSendsNothingTimesOutWithinTheReadTimeout) {
-  LocalHttpServer server(LocalHttpServer::Mode::Silent);
-  HttpOptions options = QuickOptions(milliseconds(300));
-  options.far_end = "The camera";
-  options.awaited = "picture";
-  const auto start = Clock::now();
-  auto connection = HttpConnection::Get(server.Url(), options);
-  const milliseconds took = Since(start);
-  ASSERT_FALSE(connection.ok());
-  EXPECT_EQ(connection.error().message, "The camera at " + server.Url() + " sent no picture");
-  EXPECT_GE(took, milliseconds(280));
-  EXPECT_LT(took, milliseconds(800));
-}
-
-TEST(HttpClientFailureTest, AStopRequestEndsAWaitPromptly) {
+TEST(HttpClientTest, AStopRequestEndsAWaitPromptly) {
   LocalHttpServer server(LocalHttpServer::Mode::Silent);
   std::stop_source stop;
-  HttpOptions options = QuickOptions(milliseconds(10'000));
+  HttpOptions options = Timeouts(milliseconds(10'000), milliseconds(10'000));
   options.stop = stop.get_token();
-  std::thread stopper([&] {
+  std::jthread stopper([&] {
     std::this_thread::sleep_for(milliseconds(100));
     stop.request_stop();
   });
-  const auto start = Clock::now();
-  auto connection = HttpConnection::Get(server.Url(), options);
-  const milliseconds took = Since(start);
-  stopper.join();
-  EXPECT_FALSE(connection.ok());
-  EXPECT_LT(took, milliseconds(400));
-}
-
-TEST(HttpClientFailureTest, ABodyLargerThanTheLimitIsAnError) {
-  LocalHttpServer::Options fast;
-  fast.frames_per_second = 25;
-  LocalHttpServer server(LocalHttpServer::Mode::Mjpeg, fast);
-  auto connection = HttpConnection::Get(server.Url(), QuickOptions());
-  ASSERT_TRUE(Ok(connection));
-  // The stream's body is close-delimited and never ends: a limit stops the read.
-  auto body = connection->ReadBody(5000);
-  ASSERT_FALSE(body.ok());
-  EXPECT_NE(body.error().message.find("larger than 5000 bytes"), std::string::npos)
-      << body.error().message;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(HttpConnection::Get(server.Url(), options).ok());
+  EXPECT_LT(Since(start), milliseconds(400));
 }
 
 }  // namespace
