@@ -39,8 +39,12 @@ TEST(HttpAddressTest, SplitsAddressesAndRefusesMalformedOnes) {
       {"http://camera.local/snapshot.jpg?size=large#top", "camera.local 80 /snapshot.jpg?size=large "},
       {"HTTP://admin:p%40ss%3Aword@192.168.1.20:8080", "192.168.1.20 8080 / admin:p@ss:word"},
       {"http://[fe80::1]:81/video?x=1", "fe80::1 81 /video?x=1 "},
-      {"https://camera/", "refused"},      {"rtsp://camera/stream", "refused"}, {"camera/snapshot.jpg", "refused"},
-      {"http://camera:0/", "refused"},     {"http://camera:99999/", "refused"}, {"http://camera:80x/", "refused"},
+      {"https://camera/", "refused"},
+      {"rtsp://camera/stream", "refused"},
+      {"camera/snapshot.jpg", "refused"},
+      {"http://camera:0/", "refused"},
+      {"http://camera:99999/", "refused"},
+      {"http://camera:80x/", "refused"},
       {"http:///path", "refused"}};
   for (const auto& [url, parts] : rows) EXPECT_EQ(Parts(url), parts) << url;
   EXPECT_EQ(AddressForMessages("rtsp://u:p@host/live"), "rtsp://u@host/live");
